@@ -83,6 +83,8 @@ void tst_collect_parts::journal_place_data()
     QTest::newRow("no user") << "postgresql://127.0.0.1/readings" << QString() << "postgresql://пользователь@";
     QTest::newRow("password in it") << "postgresql://meter:secret@127.0.0.1/readings" << QString()
                                     << "postgresql://meter:***@127.0.0.1/readings";
+    QTest::newRow("password with @ and /") << "postgresql://meter:a@secret/?@127.0.0.1/readings" << QString()
+                                           << "postgresql://meter:***@127.0.0.1/readings";
     QTest::newRow("no database") << "postgresql://meter@127.0.0.1" << QString() << "postgresql://пользователь@";
     QTest::newRow("unknown key") << "postgresql://meter@127.0.0.1/readings?sslcert=me.crt" << QString()
                                  << "параметр sslcert не принимается; допустимы sslmode и sslrootcert";
