@@ -78,26 +78,55 @@ void tst_collect_parts::journal_place_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("place"); // empty: refused
+    QTest::addColumn<QString>("tls");   // accepted: "sslmode sslrootcert"; refused: in the words said
     QTest::newRow("file") << "readings.sqlite"
-                          << QDir::toNativeSeparators(QDir::current().absoluteFilePath("readings.sqlite"));
+                          << QDir::toNativeSeparators(QDir::current().absoluteFilePath("readings.sqlite")) << " ";
     QTest::newRow("server") << "postgresql://meter@db.local:5433/readings"
-                            << "meter@db.local:5433/readings";
+                            << "meter@db.local:5433/readings"
+                            << " ";
     QTest::newRow("default port") << "postgresql://meter@127.0.0.1/readings"
-                                  << "meter@127.0.0.1:5432/readings";
-    QTest::newRow("no user") << "postgresql://127.0.0.1/readings" << QString();
-    QTest::newRow("password in it") << "postgresql://meter:secret@127.0.0.1/readings" << QString();
-    QTest::newRow("no database") << "postgresql://meter@127.0.0.1" << QString();
+                                  << "meter@127.0.0.1:5432/readings"
+                                  << " ";
+    QTest::newRow("TLS checked") << "postgresql://meter@db.local/readings?sslmode=verify-full&sslrootcert=/etc/ca.crt"
+                                 << "meter@db.local:5432/readings"
+                                 << "verify-full " + QDir::current().absoluteFilePath("/etc/ca.crt");
+    QTest::newRow("CA file beside")
+        << "postgresql://meter@db.local/readings?sslrootcert=office%20ca.crt&sslmode=require"
+        << "meter@db.local:5432/readings"
+        << "require " + QDir::current().absoluteFilePath("office ca.crt");
+    QTest::newRow("no user") << "postgresql://127.0.0.1/readings" << QString() << "postgresql://пользователь@";
+    QTest::newRow("password in it") << "postgresql://meter:secret@127.0.0.1/readings" << QString()
+                                    << "postgresql://meter:***@127.0.0.1/readings";
+    QTest::newRow("password with @ and /") << "postgresql://meter:a@secret/?@127.0.0.1/readings" << QString()
+                                           << "postgresql://meter:***@127.0.0.1/readings";
+    QTest::newRow("no database") << "postgresql://meter@127.0.0.1" << QString() << "postgresql://пользователь@";
+    QTest::newRow("unknown key") << "postgresql://meter@127.0.0.1/readings?sslcert=me.crt" << QString()
+                                 << "параметр sslcert не принимается; допустимы sslmode и sslrootcert";
+    QTest::newRow("key twice") << "postgresql://meter@127.0.0.1/readings?sslmode=verify-full&sslmode=disable"
+                               << QString() << "параметр sslmode не принимается";
+    QTest::newRow("bad sslmode") << "postgresql://meter@127.0.0.1/readings?sslmode=on" << QString()
+                                 << "sslmode=on не принимается; допустимы disable, allow, prefer, require, "
+                                    "verify-ca, verify-full";
+    QTest::newRow("empty CA file") << "postgresql://meter@127.0.0.1/readings?sslrootcert=" << QString()
+                                   << "в sslrootcert ожидается файл";
 }
 
 void tst_collect_parts::journal_place()
 {
     QFETCH(QString, text);
     QFETCH(QString, place);
+    QFETCH(QString, tls);
     journal::PlaceError why = journal::PlaceError::empty;
     const std::optional<journal::Connection> c = journal::parse_place(text, &why);
     QCOMPARE(bool(c), !place.isEmpty());
-    if (c)
+    if (c) {
         QCOMPARE(::journal_place(*c), place);
+        QCOMPARE(c->sslmode + ' ' + c->sslrootcert, tls);
+        return;
+    }
+    const QString said = journal::place_error_words(why, text);
+    QVERIFY2(said.contains(tls), qPrintable(said));
+    QVERIFY2(!said.contains("secret"), qPrintable(said));
 }
 
 void tst_collect_parts::due_data()
